@@ -24,9 +24,11 @@
 // fifty between the programs so that both meet the same load. Afterwards the programs' texts are checked
 // for every key typed: ours reports its chapter, FocusWriter saves its file (Ctrl+S).
 //
-//   bench_editor_window [keys=N] [shot=FILE.ppm] [peer=PROGRAM]
+//   bench_editor_window [keys=N] [shot=FILE.ppm] [peer=PROGRAM] [paints=FILE]
 //     N keys into each (default 1,000); the screen saved as FILE.ppm just before the first timed key;
-//     another FocusWriter than /usr/bin/focuswriter (one that is not there: ours alone)
+//     another FocusWriter than /usr/bin/focuswriter (one that is not there: ours alone); the widgets
+//     our window painted with the keys tallied into FILE and printed (the frame a key is seen in, and
+//     the frames after it), at the cost of an event filter on every event
 #include "bench/bench_wait.h"
 #include "bench/bench_writing_page.h"
 #include "bench/bench_xserver.h"
@@ -53,6 +55,7 @@
 #include <QCoroTimer>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QSocketNotifier>
 #include <QStandardItemModel>
@@ -72,6 +75,7 @@
 #include <map>
 #include <optional>
 #include <poll.h>
+#include <set>
 #include <source_location>
 #include <spawn.h>
 #include <string>
@@ -197,6 +201,70 @@ QCoro::Task<> openInTheProgram(QString text)
     std::fflush(stdout);
 }
 
+// What each key's frame paints in the program's window: the widgets painted between a key and the end
+// of the first frame after it (the frame the key is seen in), and those painted in the frames after that,
+// before the next key. Frames are the window's update requests; a key is counted once however far it is
+// passed up the widgets.
+class PaintTally : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (const ulong stamp = static_cast<QKeyEvent *>(event)->timestamp();
+                stamp != _keyStamp || !_keys) {
+                _keyStamp = stamp;
+                ++_keys;
+                _frame = 0;
+                _painted.clear();
+            }
+            break;
+        case QEvent::UpdateRequest:
+            if (widget->isWindow() && _keys)
+                ++_frame;
+            break;
+        case QEvent::Paint:
+            if (_keys && _painted.insert({_frame <= 1, nameOf(widget)}).second)
+                ++(_frame <= 1 ? _inKeyFrame : _later)[nameOf(widget)];
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    // The tally, a widget a line: "key <keys> <name>" for the key's frame, "later <keys> <name>" after it.
+    void write(const std::string &path) const
+    {
+        std::ofstream out(path);
+        out << "keys " << _keys << '\n';
+        for (const auto &[name, keys] : _inKeyFrame)
+            out << "key " << keys << ' ' << name << '\n';
+        for (const auto &[name, keys] : _later)
+            out << "later " << keys << ' ' << name << '\n';
+    }
+
+private:
+    static std::string nameOf(const QWidget *widget)
+    {
+        std::string name = widget->metaObject()->className();
+        if (!widget->objectName().isEmpty())
+            name += "#" + widget->objectName().toStdString();
+        return name;
+    }
+
+    ulong _keyStamp = 0;
+    long long _keys = 0;
+    int _frame = 0;
+    std::set<std::pair<bool, std::string>> _painted;
+    std::map<std::string, long long> _inKeyFrame;
+    std::map<std::string, long long> _later;
+};
+
 // What a child's text holds, for the benchmark to check every key against.
 void sayCounts(const QString &typed)
 {
@@ -207,13 +275,15 @@ void sayCounts(const QString &typed)
 }
 
 // Saves what was typed and says how much of it there is.
-QCoro::Task<> finishInTheProgram()
+QCoro::Task<> finishInTheProgram(const PaintTally *tally, std::string paints)
 {
     WritePage *page = shownWritePage();
     if (!page)
         benchGiveUp("the writing page", "gone before the keys were counted", std::source_location::current());
     co_await page->vm()->writerModel()->saveAll();
     sayCounts(page->editController()->getSourceContent());
+    if (tally)
+        tally->write(paints);
     // Not quit(): the window would be asked to close, and it asks the author first.
     QCoreApplication::exit(0);
 }
@@ -231,7 +301,7 @@ void onFinishLine(QObject *context, std::function<void()> finish)
     });
 }
 
-int runPage(int argc, char **argv, int keys)
+int runPage(int argc, char **argv, int keys, const std::string &paints)
 {
     // As the program sets it at its start.
     AllocatorSettings::apply();
@@ -247,8 +317,17 @@ int runPage(int argc, char **argv, int keys)
         detachLogged(ProgramStart::run({}, &single), QStringLiteral("bench.programStart"));
         detachLogged(openInTheProgram(text), QStringLiteral("bench.open"));
     });
-    onFinishLine(&app, [] { detachLogged(finishInTheProgram(), QStringLiteral("bench.finish")); });
+    std::optional<PaintTally> tally;
+    if (!paints.empty()) {
+        tally.emplace();
+        app.installEventFilter(&*tally);
+    }
+    onFinishLine(&app, [&tally, &paints] {
+        detachLogged(finishInTheProgram(tally ? &*tally : nullptr, paints), QStringLiteral("bench.finish"));
+    });
     const int code = QApplication::exec();
+    if (tally)
+        app.removeEventFilter(&*tally);
     AppAssembly::shutdown();
     return code;
 }
@@ -825,7 +904,23 @@ std::u32string savedText(Desk &desk, const fs::path &file, const fs::file_time_t
     return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).toStdU32String();
 }
 
-int runBenchmark(const char *self, int keys, const std::string &shot, const std::string &peer)
+// The widgets the program painted with its keys, as the child tallied them.
+void printPaints(const std::string &path)
+{
+    std::ifstream in(path);
+    std::string kind, name;
+    long long keys = 0, count = 0;
+    if (!(in >> kind >> keys) || kind != "keys")
+        fail("the program wrote no tally of its paints to " + path);
+    std::printf("  corvane's paints over %lld keys (%s): the widgets painted in the frame a key is seen in, "
+                "then in the frames after it\n",
+        keys, path.c_str());
+    while (in >> kind >> count >> name)
+        std::printf("    %-5s %6lld  %s\n", kind == "key" ? "key" : "later", count, name.c_str());
+}
+
+int runBenchmark(
+    const char *self, int keys, const std::string &shot, const std::string &peer, const std::string &paints)
 {
     const bool withPeer = access(peer.c_str(), X_OK) == 0;
     std::signal(SIGPIPE, SIG_IGN);
@@ -848,7 +943,10 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
         std::ofstream(file, std::ios::binary).write(bytes.constData(), bytes.size());
     }
 
-    Program ours("corvane", {self, "--page", "keys=" + std::to_string(keys)}, oursHome, x.display());
+    std::vector<std::string> oursArguments {self, "--page", "keys=" + std::to_string(keys)};
+    if (!paints.empty())
+        oursArguments.push_back("paints=" + fs::absolute(paints).string());
+    Program ours("corvane", oursArguments, oursHome, x.display());
     Program plainProgram(
         "QPlainTextEdit", {self, "--plain", "keys=" + std::to_string(keys)}, plainHome, x.display());
     std::optional<Program> theirs;
@@ -1048,7 +1146,15 @@ int runBenchmark(const char *self, int keys, const std::string &shot, const std:
         "%.2f\n",
         ourLine.p50, plainLine.p50, ourLine.p50 / plainLine.p50, ourLine.p99, plainLine.p99,
         ourLine.p99 / plainLine.p99);
+    if (!paints.empty())
+        printPaints(paints);
     if (theirs) {
+        const Figures theirLine = figuresOf(focusWriter.toCaretLine);
+        std::printf(
+            "  corvane / FocusWriter, key -> caret's line: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms "
+            "= %.2f\n",
+            ourLine.p50, theirLine.p50, ourLine.p50 / theirLine.p50, ourLine.p99, theirLine.p99,
+            ourLine.p99 / theirLine.p99);
         const Figures theirFigures = figuresOf(focusWriter.toRepaint);
         std::printf("  corvane / FocusWriter: p50 %.2f, p90 %.2f, p99 %.2f\n",
             ourFigures.p50 / theirFigures.p50, ourFigures.p90 / theirFigures.p90,
@@ -1079,20 +1185,23 @@ int keysArgument(int argc, char **argv)
 int main(int argc, char **argv)
 try {
     const int keys = keysArgument(argc, argv);
-    if (argc > 1 && std::strcmp(argv[1], "--page") == 0)
-        return runPage(argc, argv, keys);
-    if (argc > 1 && std::strcmp(argv[1], "--plain") == 0)
-        return runPlain(argc, argv, keys);
     std::string shot;
     std::string peer = "/usr/bin/focuswriter";
+    std::string paints;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "shot=", 5) == 0)
             shot = argv[i] + 5;
         else if (std::strncmp(argv[i], "peer=", 5) == 0)
             peer = argv[i] + 5;
+        else if (std::strncmp(argv[i], "paints=", 7) == 0)
+            paints = argv[i] + 7;
     }
+    if (argc > 1 && std::strcmp(argv[1], "--page") == 0)
+        return runPage(argc, argv, keys, paints);
+    if (argc > 1 && std::strcmp(argv[1], "--plain") == 0)
+        return runPlain(argc, argv, keys);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    return runBenchmark(self.c_str(), keys, shot, peer);
+    return runBenchmark(self.c_str(), keys, shot, peer, paints);
 } catch (const std::exception &error) {
     std::fprintf(stderr, "bench_editor_window: %s\n", error.what());
     return 1;

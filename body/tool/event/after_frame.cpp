@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 
+#include <utility>
+
 namespace {
 
 // Lives as the context's child until its event comes, so that the context's end takes it and its
@@ -20,6 +22,12 @@ protected:
     {
         if (event->type() != QEvent::User)
             return QObject::event(event);
+        // Work the key queued at a higher priority (a queued call) runs before this one and may ask for
+        // the repaint only then, behind it: the call goes round once more, behind that request.
+        if (std::exchange(_behindQueued, false)) {
+            QCoreApplication::postEvent(this, new QEvent(QEvent::User), Qt::LowEventPriority);
+            return true;
+        }
         const std::function<void()> work = std::move(_work);
         deleteLater();
         work();
@@ -28,6 +36,7 @@ protected:
 
 private:
     std::function<void()> _work;
+    bool _behindQueued = true;
 };
 
 } // namespace

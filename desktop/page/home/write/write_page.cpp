@@ -49,6 +49,7 @@
 #include "module/write/write_words_collector.h"
 #include "tool/app/app_services.h"
 #include "tool/app/window_close_callbacks.h"
+#include "tool/event/after_frame.h"
 #include "tool/log/common_log.h"
 #include "tool/resource/app_font_manager.h"
 #include "tool/route/routes.h"
@@ -217,11 +218,10 @@ void WritePage::initState()
     connect(pageVm, &WritePageVm::pageRebuild, this, &WritePage::rebuild);
     connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::applyLayout);
     connect(pageVm, &WritePageVm::flagsChanged, this, &WritePage::updateWriteData);
-    connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateWriteData);
+    connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateFiguresAfterFrame);
     connect(pageVm, &WritePageVm::splitAreasChanged, this, &WritePage::applySplitAreas);
     connect(pageVm, &WritePageVm::selectedWordsChanged, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::wordsTicked, this, &WritePage::updateFooter);
-    connect(pageVm, &WritePageVm::figuresChanged, this, &WritePage::updateFooter);
     connect(pageVm, &WritePageVm::bookGone, this, [this] { backAsync(); });
     connect(pageVm, &WritePageVm::contentTooMany, this, &WritePage::warnContentTooMany);
     connect(pageVm, &WritePageVm::lazyWarning, this, [] {
@@ -885,6 +885,20 @@ void WritePage::applySplitAreas(const QList<SplitArea> &areas)
     _applyingSplit = true;
     _splitter->setSizes(sizes);
     _applyingSplit = false;
+}
+
+void WritePage::updateFiguresAfterFrame()
+{
+    // Each key moves the counts and the save state: the panel's figures, the footer and the header
+    // follow once the key's frame is out, once for every change before.
+    if (_figuresHeld)
+        return;
+    _figuresHeld = true;
+    AfterFrame::run(this, [this] {
+        _figuresHeld = false;
+        updateWriteData();
+        updateFooter();
+    });
 }
 
 void WritePage::updateFooter()

@@ -108,6 +108,8 @@ private:
     void applySettings();
     void applySplitAreas(const QList<SplitArea> &areas);
     void updateFooter();
+    // The footer, the save state and the panel's figures, after the frame being drawn.
+    void updateFiguresAfterFrame();
     // Shows or removes the one-time guide tip as the view model says.
     void updateGuide();
     // Takes the editor to a marked sensitive word.
@@ -155,6 +157,8 @@ private:
     // its paid job runs on and its results come back with it.
     QPointer<WriteCorrectView> _keptCorrect;
     bool _applyingSplit = false;
+    // Whether the figures' update waits for the frame being drawn.
+    bool _figuresHeld = false;
     // The background the quick-input strip was built with.
     std::optional<bool> _stripBackground;
 };

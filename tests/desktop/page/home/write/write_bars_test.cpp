@@ -345,7 +345,10 @@ TEST_F(WritePageTest, AKeyMovesBothCountsBeforeEitherIsTold)
         EXPECT_EQ(bookHeard, book + 1);
         EXPECT_EQ(chapterHeard, chapter + 1);
     }
-    EXPECT_EQ(page->footer()->wordsText(), WriteWordsText::footer(book + 1, chapter + 1, 0, model->fee()));
+    // The footer follows once the key's frame is out.
+    const QString shown = WriteWordsText::footer(book + 1, chapter + 1, 0, model->fee());
+    EXPECT_TRUE(waitUntil([&] { return page->footer()->wordsText() == shown; }))
+        << page->footer()->wordsText().toStdString();
 }
 
 // Each status the indicator tells takes the indicator's size, whatever the one before took: the
@@ -364,8 +367,8 @@ TEST_F(WritePageTest, SaveIndicatorTakesTheSizeOfEachStatus)
              IndicateStatus::waitSync, IndicateStatus::syncFailure, IndicateStatus::waitSave}) {
         SCOPED_TRACE(int(status));
         model->setIndicator(status);
-        QCoreApplication::processEvents();
-        EXPECT_NE(indicator->sizeHint(), before) << "the case shows no new size";
+        EXPECT_TRUE(waitUntil([&] { return indicator->sizeHint() != before; }))
+            << "the case shows no new size";
         before = indicator->sizeHint();
         EXPECT_EQ(indicator->size(), indicator->sizeHint());
         EXPECT_EQ(indicator->y(), (WriteHeaderBar::barHeight - indicator->height()) / 2);

@@ -64,6 +64,7 @@
 #include <QGridLayout>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -545,6 +546,108 @@ TEST_F(WritePageTest, TypingSavesThroughTheSession)
             QStringLiteral("本章：%1字").arg(Writes::wordCount(QStringLiteral("开头。他说：“走吧。”😀"))));
     })) << page->footer()->wordsText().toStdString();
     EXPECT_TRUE(page->saveIndicator()->isVisibleTo(page.get())) << "the save state shows after typing";
+}
+
+// What a window paints from now to the end of its next frame (its next update request): a mark posted
+// as that frame starts comes once it is out, before any frame asked for after it.
+class NextFramePaints : public QObject
+{
+public:
+    explicit NextFramePaints(QWidget *window)
+        : _window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~NextFramePaints() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool drawn() const { return _drawn; }
+    const QList<QPointer<QWidget>> &painted() const { return _painted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (_drawn || !watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::UpdateRequest && watched == _window && !_framing) {
+            _framing = true;
+            QMetaObject::invokeMethod(
+                this, [this] { _drawn = true; }, Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Paint) {
+            _painted << static_cast<QWidget *>(watched);
+        }
+        return false;
+    }
+
+private:
+    QWidget *_window;
+    bool _framing = false;
+    bool _drawn = false;
+    QList<QPointer<QWidget>> _painted;
+};
+
+// The frame a key is drawn in holds the editor alone (and what lies behind it); the footer's counts,
+// the save state and the panel's figures follow in a frame of their own, at once.
+TEST_F(WritePageTest, AKeysFrameRepaintsTheEditorAlone)
+{
+    const QString text = QStringLiteral("开头。");
+    const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), text);
+    auto page = openPage(chapterId);
+    ASSERT_TRUE(shows(*page, chapterId));
+    auto *field = page->findChild<EditorEditableText *>();
+    ASSERT_NE(field, nullptr);
+    page->activateWindow();
+    field->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return field->hasFocus(); }));
+    page->editController()->setSelection(int(text.size()), int(text.size()));
+    const auto counted = [&page](const QString &typed) {
+        return page->footer()->wordsText().contains(
+            QStringLiteral("本章：%1字").arg(Writes::wordCount(typed)));
+    };
+    const auto type = [field] {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("字"));
+        QCoreApplication::sendEvent(field, &key);
+    };
+    // The first key of a chapter also wakes its undo buttons; the key after it is looked at, once the
+    // first has been counted and stored.
+    type();
+    ASSERT_TRUE(waitUntil([&] { return counted(text + QStringLiteral("字")); }))
+        << page->footer()->wordsText().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<ArticleSession *> sessions = page->vm()->writerModel()->sessions();
+        return chapters.getChapterContent(chapterId) == text + QStringLiteral("字")
+            && std::none_of(
+                sessions.begin(), sessions.end(), [](auto *session) { return session->isSaving(); });
+    }));
+    // What is queued and what the page had left to draw go out first. From here to the key's frame only
+    // posted events are delivered, no timer: a clock's tick cannot fall into the frame.
+    for (int pass = 0; pass < 10; ++pass)
+        QCoreApplication::sendPostedEvents();
+    page->repaint();
+
+    NextFramePaints frame(page.get());
+    type();
+    for (int pass = 0; pass < 10 && !frame.drawn(); ++pass)
+        QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(frame.drawn());
+
+    auto *editor = page->findChild<Editor *>();
+    ASSERT_NE(editor, nullptr);
+    QStringList others;
+    bool fieldPainted = false;
+    for (const QPointer<QWidget> &widget : frame.painted()) {
+        if (!widget)
+            continue;
+        fieldPainted |= widget == field;
+        // The editor and what it holds, and the widgets behind it.
+        if (editor->isAncestorOf(widget) || widget == editor || widget->isAncestorOf(field))
+            continue;
+        others << QString::fromLatin1(widget->metaObject()->className()) + QLatin1Char('#')
+                + widget->objectName();
+    }
+    EXPECT_TRUE(fieldPainted) << "the key's frame drew the text";
+    EXPECT_TRUE(others.isEmpty()) << others.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return counted(text + QStringLiteral("字字")); }))
+        << page->footer()->wordsText().toStdString();
 }
 
 // The last keystroke waits for the end of the save window; leaving the chapter inside that window

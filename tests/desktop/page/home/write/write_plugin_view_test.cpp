@@ -162,11 +162,14 @@ TEST_F(PluginGeneralTabTest, FiguresFollowEachKeyWithoutLayingThePanelOut)
         constexpr int keys = 12;
         for (int i = 0; i < keys; ++i)
             commit(field, QStringLiteral("字"));
+        const std::string name = animated ? "animated" : "still";
+        // The figures follow once the keys' frame is out.
+        EXPECT_TRUE(waitUntil([&] {
+            return page->pluginView()->liveFiguresText().startsWith(QStringLiteral("%1字|").arg(keys));
+        })) << name
+            << " " << page->pluginView()->liveFiguresText().toStdString();
         QCoreApplication::processEvents();
 
-        const std::string name = animated ? "animated" : "still";
-        EXPECT_TRUE(page->pluginView()->liveFiguresText().startsWith(QStringLiteral("%1字|").arg(keys)))
-            << name << " " << page->pluginView()->liveFiguresText().toStdString();
         for (const auto &received : requests)
             EXPECT_EQ(received->count(), 0) << name;
         const QList<QWidget *> shown = shownInColumn(figures);
