@@ -130,7 +130,7 @@ QWidget *MineView::buildPanel(MineRightView view)
     box.width = 260;
     box.height = 320;
     box.fit = Qt::KeepAspectRatio;
-    auto *picture = AppImage::asset(themes::assetImage(QStringLiteral("logo_empty")), box, empty);
+    auto *picture = AppImage::themedAsset(QStringLiteral("logo_empty"), box, empty);
     picture->setObjectName(QStringLiteral("logoEmpty"));
     picture->setFixedSize(260, 320);
     column->addStretch();

@@ -1,6 +1,7 @@
 #include "desktop/page/home/write/setting/setting_rows.h"
 
 #include "tool/theme/themes.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/app_setup_container.h"
 
 #include <QFrame>
@@ -13,9 +14,7 @@ QFrame *dividerLine(Qt::Orientation orientation, QWidget *parent)
     auto *line = new QFrame(parent);
     line->setFrameShape(QFrame::NoFrame);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    line->setPalette(palette);
+    ThemedText::followColour(line, QPalette::Window, themes::colorDialogDivider);
     if (orientation == Qt::Vertical)
         line->setFixedWidth(1);
     else

@@ -17,6 +17,7 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/mobile_prompts.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/app_setup_container.h"
 
 #include <QFile>
@@ -166,9 +167,7 @@ QWidget *divider()
     auto *line = new QWidget;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    line->setPalette(palette);
+    ThemedText::followColour(line, QPalette::Window, themes::colorDialogDivider);
     row->addWidget(line);
     return holder;
 }
@@ -304,8 +303,10 @@ void TabBackground::rebuild()
     colours->setFixedSize(318, 100);
     colours->setObjectName(QStringLiteral("ColourBox"));
     colours->setAttribute(Qt::WA_StyledBackground);
-    colours->setStyleSheet(QStringLiteral("#ColourBox { border: 1px solid %1; border-radius: 6px; }")
-                               .arg(themes::colorDialogDivider().name(QColor::HexArgb)));
+    ThemedText::followSheet(colours, [] {
+        return QStringLiteral("#ColourBox { border: 1px solid %1; border-radius: 6px; }")
+            .arg(themes::colorDialogDivider().name(QColor::HexArgb));
+    });
     auto *rows = new QVBoxLayout(colours);
     rows->setContentsMargins(12, 12, 12, 12);
     for (const QStringList *line : {&colorRow1(), &colorRow2()}) {
