@@ -224,14 +224,14 @@ TabBackground::TabBackground(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     _content = new QWidget;
-    _content->setAutoFillBackground(false);
     _column = new QVBoxLayout(_content);
     _column->setContentsMargins(0, 0, 16, 0);
     _column->setSpacing(0);
     scroll->setWidget(_content);
+    // The dialog's own panel shows through (the scroll area fills what it is given unless told).
+    scroll->viewport()->setAutoFillBackground(false);
+    _content->setAutoFillBackground(false);
     outer->addWidget(scroll);
     _menu = new ShelfMenu(this);
     rebuild();

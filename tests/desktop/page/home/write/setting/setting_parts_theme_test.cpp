@@ -6,6 +6,7 @@
 #include "testkit/theme_ways.h"
 #include "testkit/wait.h"
 #include "tool/theme/theme_provider.h"
+#include "widget/display/application_theme.h"
 
 #include <QImage>
 
@@ -72,6 +73,9 @@ TEST_F(SettingPartsThemeTest, PaintAsWhenMadeInTheThemeTheyShowIn)
         QCoreApplication::processEvents();
         return part->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     };
+    // The platform palette follows the theme, as the program's window has it follow.
+    QObject owner;
+    ApplicationTheme::follow(&owner);
     for (const testkit::ThemeWay &way : testkit::themeWays()) {
         SCOPED_TRACE(way.name);
         for (const Part &part : parts) {
