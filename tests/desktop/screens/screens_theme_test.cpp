@@ -59,6 +59,7 @@ constexpr const char *leftOver = "known, not yet mended";
 const Allowed allowed[] = {
     {"", "Clock", "switch", "the clock shows the time of the moment it was read"},
     {"", "Clock", "back", "the clock shows the time of the moment it was read"},
+    {"", "TextMore#cacheRow", "switch", "the cache row shows the cache's size, which the walk's own log grows"},
     {"数据统计", "QChartView/QWidget", "back", leftOver},
     {"拼字规则", "QFrame/QLabel", "back", leftOver},
     {"码字页", "WriteFooterBar#WriteFooter/QLabel", "back", leftOver},

@@ -234,6 +234,7 @@ void MineView::initState()
     column->addSpacing(8);
     auto *clear = new TextMore(QStringLiteral("清除缓存"), QString(),
         [this] { detachLogged(vm()->clearCache(), QStringLiteral("MineViewVm.clearCache")); });
+    clear->setObjectName(QStringLiteral("cacheRow"));
     auto *update = new TextMore(QStringLiteral("检查更新"), QString(),
         [this] { detachLogged(vm()->checkUpdate(), QStringLiteral("MineViewVm.checkUpdate")); });
     auto *about = new TextMore(QStringLiteral("关于墨岚"), QString(), [this] { vm()->routerAboutUsPage(); });
