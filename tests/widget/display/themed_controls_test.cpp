@@ -1,4 +1,5 @@
 #include "testkit/contrast.h"
+#include "testkit/differing_pixels.h"
 #include "testkit/temp_home.h"
 #include "testkit/theme_ways.h"
 #include "testkit/wait.h"
@@ -109,19 +110,6 @@ TEST(ThemedControlsTest, FollowTheThemeStartedInOrSwitchedTo)
     ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
 }
 
-// How many pixels of two pictures of one size differ (all of them when the sizes differ).
-int differingPixels(const QImage &first, const QImage &second)
-{
-    if (first.size() != second.size())
-        return std::max(first.width() * first.height(), second.width() * second.height());
-    int differing = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        for (int x = 0; x < first.width(); ++x)
-            differing += first.pixel(x, y) != second.pixel(x, y);
-    }
-    return differing;
-}
-
 // Controls that paint a colour or a picture of the theme look as they do when made in the theme they
 // show in, whether the program started in it or the theme switched while they showed: the chosen settings
 // row's fill and a picture the theme has its own of.
@@ -163,7 +151,7 @@ TEST(ThemedControlsTest, PaintAsWhenMadeInTheThemeTheyShowIn)
             std::unique_ptr<QWidget> made(control.make());
             made->show();
             ThemeProvider::instance()->changeTheme(way.showIn);
-            EXPECT_EQ(differingPixels(picture(made.get()), fresh), 0);
+            EXPECT_EQ(testkit::differingPixels(picture(made.get()), fresh), 0);
         }
     }
     ThemeProvider::instance()->changeTheme(QStringLiteral("day"));

@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/setting/setting_rows.h"
 #include "desktop/page/home/write/setting/tab_background.h"
 #include "setting_fixture.h"
+#include "testkit/differing_pixels.h"
 #include "testkit/theme_ways.h"
 #include "testkit/wait.h"
 #include "tool/theme/theme_provider.h"
@@ -14,19 +15,6 @@
 #include <memory>
 
 namespace {
-
-// How many pixels of two pictures of one size differ (all of them when the sizes differ).
-int differingPixels(const QImage &first, const QImage &second)
-{
-    if (first.size() != second.size())
-        return std::max(first.width() * first.height(), second.width() * second.height());
-    int differing = 0;
-    for (int y = 0; y < first.height(); ++y) {
-        for (int x = 0; x < first.width(); ++x)
-            differing += first.pixel(x, y) != second.pixel(x, y);
-    }
-    return differing;
-}
 
 class SettingPartsThemeTest : public SettingFixture
 {
@@ -86,7 +74,7 @@ TEST_F(SettingPartsThemeTest, PaintAsWhenMadeInTheThemeTheyShowIn)
             std::unique_ptr<QWidget> made(part.make());
             picture(made.get(), part.size);
             ThemeProvider::instance()->changeTheme(way.showIn);
-            EXPECT_EQ(differingPixels(picture(made.get(), part.size), fresh), 0);
+            EXPECT_EQ(testkit::differingPixels(picture(made.get(), part.size), fresh), 0);
         }
     }
 }
