@@ -1,5 +1,6 @@
 #include "widget/button/toggles.h"
 
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/icon/icon_font.h"
 
@@ -129,9 +130,11 @@ TextMore::TextMore(QString label, QString value, std::function<void()> onTap, in
     setFixedHeight(height);
     setOnPressed(std::move(onTap));
     if (_highlighted) {
-        QColor fill = themes::colorDialogBackground();
-        fill.setAlphaF(0.6);
-        setFillColor(fill);
+        ThemeProvider::follow(this, [this] {
+            QColor fill = themes::colorDialogBackground();
+            fill.setAlphaF(0.6);
+            setFillColor(fill);
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tool/screen/screens.h"
 #include "tool/tasks/background.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "util/global_slate.h"
 
@@ -79,6 +80,16 @@ AppImage *AppImage::asset(const QString &name, Box box, QWidget *parent)
     auto *view = new AppImage(box, {}, parent);
     const QString path = assetPath(name);
     view->decode(QByteArray(), path, path);
+    return view;
+}
+
+AppImage *AppImage::themedAsset(const QString &name, Box box, QWidget *parent)
+{
+    auto *view = new AppImage(box, {}, parent);
+    ThemeProvider::follow(view, [view, name] {
+        const QString path = assetPath(themes::assetImage(name));
+        view->decode(QByteArray(), path, path);
+    });
     return view;
 }
 

@@ -36,6 +36,9 @@ public:
     static AppImage *file(const QString &path, Box box, std::function<void(State)> loadStateChanged = {},
         QWidget *parent = nullptr);
     static AppImage *asset(const QString &name, Box box, QWidget *parent = nullptr);
+    // The theme's own picture of an asset (the name as themes::assetImage takes it), picked again at
+    // every switch of the theme.
+    static AppImage *themedAsset(const QString &name, Box box, QWidget *parent = nullptr);
     static AppImage *network(const QString &url, Box box, QWidget *parent = nullptr);
     // Readies the image readers for an asset on a pool thread: the format plug-ins are listed and the
     // asset's own plug-in loaded, which a first decode on the UI thread would otherwise wait for. The

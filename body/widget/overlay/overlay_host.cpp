@@ -1,5 +1,6 @@
 #include "widget/overlay/overlay_host.h"
 
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "tool/toast/toasts.h"
 #include "util/global_slate.h"
@@ -35,6 +36,15 @@ OverlayHost::OverlayHost(QWidget *root)
     _toast->setAlignment(Qt::AlignCenter);
     _toast->setWordWrap(true);
     _toast->hide();
+    // A toast on screen takes the new theme's look too.
+    ThemeProvider::follow(_toast, [toast = _toast] {
+        const TextStyle style = themes::button();
+        toast->setFont(style.font());
+        toast->setStyleSheet(
+            QStringLiteral("QLabel#toast { color: %1; background: rgba(0,0,0,153); border-radius: 10px;"
+                           " padding: 10px 18px; }")
+                .arg(style.color.name(QColor::HexArgb)));
+    });
 
     _loadingMask = new QWidget(root);
     _loadingMask->setObjectName(QStringLiteral("loadingMask"));
@@ -61,12 +71,6 @@ OverlayHost *OverlayHost::instance()
 
 void OverlayHost::showToast(const QString &text, int durationMs)
 {
-    const TextStyle style = themes::button();
-    _toast->setFont(style.font());
-    _toast->setStyleSheet(
-        QStringLiteral("QLabel#toast { color: %1; background: rgba(0,0,0,153); border-radius: 10px;"
-                       " padding: 10px 18px; }")
-            .arg(style.color.name(QColor::HexArgb)));
     _toast->setText(text);
     _toast->setMaximumWidth(qMax(200, _root->width() - 80));
     _toast->adjustSize();

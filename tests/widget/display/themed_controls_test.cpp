@@ -1,10 +1,13 @@
 #include "testkit/contrast.h"
+#include "testkit/differing_pixels.h"
 #include "testkit/temp_home.h"
 #include "testkit/theme_ways.h"
 #include "testkit/wait.h"
 #include "tool/storage/local_value_storage.h"
 #include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
+#include "widget/button/toggles.h"
+#include "widget/display/app_image.h"
 #include "widget/display/application_theme.h"
 #include "widget/icon/icon_font.h"
 #include "widget/scaffold/app_setup_container.h"
@@ -102,6 +105,53 @@ TEST(ThemedControlsTest, FollowTheThemeStartedInOrSwitchedTo)
             ThemeProvider::instance()->changeTheme(way.showIn);
             EXPECT_EQ(
                 control.shown(made.get()).name(QColor::HexArgb), control.expected().name(QColor::HexArgb));
+        }
+    }
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
+}
+
+// Controls that paint a colour or a picture of the theme look as they do when made in the theme they
+// show in, whether the program started in it or the theme switched while they showed: the chosen settings
+// row's fill and a picture the theme has its own of.
+TEST(ThemedControlsTest, PaintAsWhenMadeInTheThemeTheyShowIn)
+{
+    struct Control
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+    };
+    const Control controls[] = {
+        {"chosen settings row",
+            [] {
+                auto *row = new TextMore(
+                    QStringLiteral("字体设置"), {}, [] {}, 60, true, true);
+                row->resize(200, 60);
+                return row;
+            }},
+        {"themed picture",
+            [] {
+                AppImage::Box box;
+                box.width = 130;
+                box.height = 160;
+                box.fit = Qt::KeepAspectRatio;
+                return AppImage::themedAsset(QStringLiteral("logo_empty"), box);
+            }},
+    };
+    const auto picture = [](QWidget *control) {
+        control->show();
+        return control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        for (const Control &control : controls) {
+            SCOPED_TRACE(control.name);
+            ThemeProvider::instance()->changeTheme(way.showIn);
+            const QImage fresh = picture(std::unique_ptr<QWidget>(control.make()).get());
+            ThemeProvider::instance()->changeTheme(way.startIn);
+            std::unique_ptr<QWidget> made(control.make());
+            made->show();
+            ThemeProvider::instance()->changeTheme(way.showIn);
+            EXPECT_EQ(testkit::differingPixels(picture(made.get()), fresh), 0);
         }
     }
     ThemeProvider::instance()->changeTheme(QStringLiteral("day"));

@@ -130,7 +130,7 @@ QWidget *MineView::buildPanel(MineRightView view)
     box.width = 260;
     box.height = 320;
     box.fit = Qt::KeepAspectRatio;
-    auto *picture = AppImage::asset(themes::assetImage(QStringLiteral("logo_empty")), box, empty);
+    auto *picture = AppImage::themedAsset(QStringLiteral("logo_empty"), box, empty);
     picture->setObjectName(QStringLiteral("logoEmpty"));
     picture->setFixedSize(260, 320);
     column->addStretch();
@@ -234,6 +234,7 @@ void MineView::initState()
     column->addSpacing(8);
     auto *clear = new TextMore(QStringLiteral("清除缓存"), QString(),
         [this] { detachLogged(vm()->clearCache(), QStringLiteral("MineViewVm.clearCache")); });
+    clear->setObjectName(QStringLiteral("cacheRow"));
     auto *update = new TextMore(QStringLiteral("检查更新"), QString(),
         [this] { detachLogged(vm()->checkUpdate(), QStringLiteral("MineViewVm.checkUpdate")); });
     auto *about = new TextMore(QStringLiteral("关于墨岚"), QString(), [this] { vm()->routerAboutUsPage(); });

@@ -3,6 +3,7 @@
 #include "tool/theme/themes.h"
 #include "widget/button/select_menu_panel.h"
 #include "widget/button/stable_btn.h"
+#include "widget/display/themed_text.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -129,8 +130,8 @@ FontColorPanel::FontColorPanel(const QStringList &presets, const QStringList &cu
     divider->setFixedHeight(1);
     divider->setObjectName(QStringLiteral("FontColorDivider"));
     divider->setAttribute(Qt::WA_StyledBackground);
-    divider->setStyleSheet(
-        QStringLiteral("background: %1;").arg(themes::colorDivider().name(QColor::HexArgb)));
+    ThemedText::followSheet(divider,
+        [] { return QStringLiteral("background: %1;").arg(themes::colorDivider().name(QColor::HexArgb)); });
     column->addWidget(divider);
     column->addStretch(1);
 

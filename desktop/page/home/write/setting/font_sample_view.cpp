@@ -2,6 +2,7 @@
 
 #include "desktop/page/home/write/background/write_background.h"
 #include "module/write/write_setting.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/editor_settings.h"
 
@@ -30,8 +31,11 @@ FontSampleView::FontSampleView(QWidget *parent)
     // At most two lines.
     _label->setMaximumHeight(QFontMetrics(font).lineSpacing() * 2 + 2);
     row->addWidget(_label);
-    // The page's own decoration; its picture is decoded off the UI thread and shared with the page.
-    _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
+    // The page's own decoration, as the page shows it in the theme now current; its picture is decoded
+    // off the UI thread and shared with the page.
+    ThemeProvider::follow(this, [this] {
+        _backdrop.setBackground(WriteBackground::displayBackground(WriteBackground::nightBackground()));
+    });
 }
 
 void FontSampleView::setLook(const QColor &color, const std::optional<FontShadow::Shadow> &shadow)

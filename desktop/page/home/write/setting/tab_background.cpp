@@ -17,6 +17,7 @@
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
 #include "widget/dialog/mobile_prompts.h"
+#include "widget/display/themed_text.h"
 #include "widget/scaffold/app_setup_container.h"
 
 #include <QFile>
@@ -166,9 +167,7 @@ QWidget *divider()
     auto *line = new QWidget;
     line->setFixedHeight(1);
     line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, themes::colorDialogDivider());
-    line->setPalette(palette);
+    ThemedText::followColour(line, QPalette::Window, themes::colorDialogDivider);
     row->addWidget(line);
     return holder;
 }
@@ -225,14 +224,14 @@ TabBackground::TabBackground(QWidget *parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     _content = new QWidget;
-    _content->setAutoFillBackground(false);
     _column = new QVBoxLayout(_content);
     _column->setContentsMargins(0, 0, 16, 0);
     _column->setSpacing(0);
     scroll->setWidget(_content);
+    // The dialog's own panel shows through (the scroll area fills what it is given unless told).
+    scroll->viewport()->setAutoFillBackground(false);
+    _content->setAutoFillBackground(false);
     outer->addWidget(scroll);
     _menu = new ShelfMenu(this);
     rebuild();
@@ -304,8 +303,10 @@ void TabBackground::rebuild()
     colours->setFixedSize(318, 100);
     colours->setObjectName(QStringLiteral("ColourBox"));
     colours->setAttribute(Qt::WA_StyledBackground);
-    colours->setStyleSheet(QStringLiteral("#ColourBox { border: 1px solid %1; border-radius: 6px; }")
-                               .arg(themes::colorDialogDivider().name(QColor::HexArgb)));
+    ThemedText::followSheet(colours, [] {
+        return QStringLiteral("#ColourBox { border: 1px solid %1; border-radius: 6px; }")
+            .arg(themes::colorDialogDivider().name(QColor::HexArgb));
+    });
     auto *rows = new QVBoxLayout(colours);
     rows->setContentsMargins(12, 12, 12, 12);
     for (const QStringList *line : {&colorRow1(), &colorRow2()}) {

@@ -5,6 +5,7 @@
 #include "font_sample_view.h"
 #include "module/write/write_setting.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
 #include "widget/button/toggles.h"
 #include "widget/editor/editor_settings.h"
 
@@ -16,7 +17,6 @@
 WriteFontShadowDialog::WriteFontShadowDialog(QWidget *parent)
     : StandardDialog({}, FontDialogFrame::options(388), parent)
     , _shadow(WriteSetting::fontShadow())
-    , _fontColor(EditorSettings::fontColor())
 { }
 
 QWidget *WriteFontShadowDialog::createBody()
@@ -40,7 +40,11 @@ QWidget *WriteFontShadowDialog::createBody()
     column->addStretch();
 
     attachEffect();
-    refreshSample();
+    // The editor's colour is the theme's text colour while the author chose none.
+    ThemeProvider::follow(_sample, [this] {
+        _fontColor = EditorSettings::fontColor();
+        refreshSample();
+    });
     return scroll;
 }
 

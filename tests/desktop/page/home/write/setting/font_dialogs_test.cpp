@@ -8,6 +8,8 @@
 #include "desktop/page/home/write/setting/write_font_shadow_dialog.h"
 #include "font_setting_fixture.h"
 #include "module/write/write_setting.h"
+#include "testkit/theme_ways.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/button/toggles.h"
@@ -316,6 +318,26 @@ TEST_F(FontShadowDialogTest, SampleFollowsTheEditedShadowInTheEditorColour)
     EXPECT_FALSE(sample->shadow().has_value());
     EXPECT_FALSE(dialog->shadow().has_value());
     closeWith(dialog, false);
+}
+
+// Without a colour of the author's the sample is in the theme's text colour, its shadow too, and it
+// follows a switch of the theme while the dialog shows.
+TEST_F(FontShadowDialogTest, SampleWithoutAnOwnColourTakesTheTextColourOfTheThemeShown)
+{
+    waitFor(WriteSetting::fontShadow(std::optional<FontShadow>(FontShadow {})));
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        ThemeProvider::instance()->changeTheme(way.startIn);
+        auto *dialog = openShadow();
+        ThemeProvider::instance()->changeTheme(way.showIn);
+        const QString text = themes::colorText().name(QColor::HexArgb);
+        EXPECT_EQ(dialog->sample()->textColor().name(QColor::HexArgb), text);
+        ASSERT_TRUE(dialog->sample()->shadow().has_value());
+        EXPECT_EQ(dialog->sample()->shadow()->color.name(QColor::HexRgb), QColor(text).name(QColor::HexRgb))
+            << "mode 1 takes the text colour";
+        closeWith(dialog, false);
+    }
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
 }
 
 } // namespace
