@@ -104,7 +104,6 @@ const Allowed allowed[] = {
     {"同步说明", "QWidget#HelpCard/QLabel", "switch", leftOver},
     {"同步说明", "QWidget/QWidget#HelpCard", "switch", leftOver},
     {"同步说明", "QWidget#HelpCard/QFrame", "switch", leftOver},
-    {"移动章节", "AppInputBar/QLabel#createButton", "contrast", leftOver},
     {"移动章节", "QWidget/QListWidget[row 0]", "switch", leftOver},
     {"移动章节", "QWidget/QListWidget", "switch", leftOver},
     {"移动章节", "QListWidget/QWidget#qt_scrollarea_viewport", "switch", leftOver},
