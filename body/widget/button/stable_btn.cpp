@@ -225,7 +225,7 @@ QColor ModalBtn::currentFill() const
 {
     if (!_enabled)
         return themes::colorBtnInactivate();
-    return _activeColor.isValid() ? _activeColor : themes::colorBtnActivate();
+    return _activeColor.orElse(themes::colorBtnActivate)();
 }
 
 QSize ModalBtn::sizeHint() const

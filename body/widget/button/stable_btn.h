@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widget/display/themed_text.h"
+
 #include <QColor>
 #include <QWidget>
 
@@ -111,9 +113,11 @@ public:
 
     void setButtonEnabled(bool enabled);
     bool buttonEnabled() const { return _enabled; }
-    void setActiveColor(QColor color)
+    // The fill while enabled, asked at each paint (a colour of the theme follows a switch); none: the
+    // theme's button colour.
+    void setActiveColor(ThemeColour color)
     {
-        _activeColor = color;
+        _activeColor = std::move(color);
         update();
     }
     QColor currentFill() const;
@@ -128,7 +132,7 @@ private:
     QString _text;
     bool _enabled;
     std::function<void()> _action;
-    QColor _activeColor;
+    ThemeColour _activeColor;
 };
 
 // The close cross of dialogs (36 x 36); without an action it asks the root navigator to go back.

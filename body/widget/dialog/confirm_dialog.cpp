@@ -35,7 +35,7 @@ ConfirmDialog *ConfirmDialog::danger(const QString &title, const QString &conten
 {
     StandardDialogOptions standard;
     standard.btnConfirm = btnConfirm;
-    standard.confirmColor = themes::colorError();
+    standard.confirmColor = themes::colorError;
     return new ConfirmDialog({title, content}, standard);
 }
 

@@ -70,7 +70,7 @@ QWidget *StandardDialog::createChild()
         _confirm = new ModalBtn(
             _standard.btnConfirm, *_confirmEnable, [this] { onConfirm(); }, panel);
         if (_standard.confirmColor)
-            _confirm->setActiveColor(*_standard.confirmColor);
+            _confirm->setActiveColor(_standard.confirmColor);
         _confirm->setMinimumWidth(qMax(120, _confirm->sizeHint().width()));
         row->addWidget(_confirm);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "widget/dialog/base_dialog.h"
+#include "widget/display/themed_text.h"
 
 class CloseBtn;
 class ModalBtn;
@@ -16,7 +17,8 @@ struct StandardDialogOptions
     Qt::Alignment btnAlignment = Qt::AlignRight | Qt::AlignBottom;
     // None: dismissible with a close button; false: no close button, barrier and Escape ignored.
     std::optional<bool> barrierDismissible = std::nullopt;
-    std::optional<QColor> confirmColor = std::nullopt;
+    // Asked at each paint: a colour of the theme follows a switch.
+    ThemeColour confirmColor = std::nullopt;
 };
 
 // A panel with a close button, a body and a row of a cancel and a confirm button.

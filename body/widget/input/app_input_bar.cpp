@@ -46,7 +46,7 @@ void AppInputBar::applyTheme()
     const TextStyle caption = themes::caption().copyWith(13);
     _button->setFont(caption.font());
     QPalette palette = _button->palette();
-    palette.setColor(QPalette::WindowText, _enabled ? caption.color : themes::colorBtnInactivate());
+    palette.setColor(QPalette::WindowText, _enabled ? caption.color : themes::colorTextDisable());
     _button->setPalette(palette);
 }
 

@@ -55,17 +55,20 @@ struct Allowed
 
 // Known to differ still: each is to be mended and then taken out of this table.
 constexpr const char *leftOver = "known, not yet mended";
+// A page laid over the writing page as a veil counts the writing page's clock, which ticks between
+// readings, among its own pixels.
+constexpr const char *clockBehind
+    = "the writing page's clock shows through the veil, at the time it was read";
 
 const Allowed allowed[] = {
     {"", "Clock", "switch", "the clock shows the time of the moment it was read"},
     {"", "Clock", "back", "the clock shows the time of the moment it was read"},
-    {"", "TextMore#cacheRow", "switch", "the cache row shows the cache's size, which the walk's own log grows"},
+    {"", "TextMore#cacheRow", "switch",
+        "the cache row shows the cache's size, which the walk's own log grows"},
     {"数据统计", "QChartView/QWidget", "back", leftOver},
     {"拼字规则", "QFrame/QLabel", "back", leftOver},
-    {"码字页", "WriteFooterBar#WriteFooter/QLabel", "back", leftOver},
-    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "back",
-        "the writing page shows through the backdrop: its clock, and its guide tip till that is mended"},
-    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "back", leftOver},
+    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "back", clockBehind},
+    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "back", clockBehind},
     {"数据统计", "QChartView/QWidget", "switch", leftOver},
     {"拼字规则", "QFrame/QLabel", "switch", leftOver},
     {"拼字设置", "SpellingSettingDialog/QWidget", "switch", leftOver},
@@ -75,23 +78,10 @@ const Allowed allowed[] = {
     {"搜索房间", "InputBox/QLineEdit", "switch", leftOver},
     {"拼字记录", "QWidget/QWidget", "switch", leftOver},
     {"书籍预览", "NovelReaderPageTurn/PageTurnEffectWithTextPage", "switch", leftOver},
-    {"码字页", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
-    {"码字页", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
-    {"码字页·大纲", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
-    {"码字页·大纲", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
-    {"码字页·查找替换", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
-    {"码字页·查找替换", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
-    {"码字页·快捷输入", "WriteFooterBar#WriteFooter/QLabel", "switch", leftOver},
-    {"码字页·快捷输入", "WriteGuideTip#WriteGuideTip/ModalBtn", "switch", leftOver},
-    {"工作区", "WorkspaceSettingPage", "switch", leftOver},
-    {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "switch",
-        "the writing page shows through the backdrop: its clock, and its guide tip till that is mended"},
-    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "switch",
-        "the writing page shows through the backdrop: its clock, and its guide tip till that is mended"},
-    {"全文搜索", "QWidget/QPushButton", "contrast", leftOver},
-    {"全文搜索", "QWidget/QPushButton", "switch", leftOver},
-    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "switch", leftOver},
-    {"移动章节", "AppInputBar/QLabel#createButton", "contrast", leftOver},
+    {"工作区", "WorkspaceSettingPage", "switch", clockBehind},
+    {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "switch", clockBehind},
+    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "switch", clockBehind},
+    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "switch", clockBehind},
 };
 
 bool isAllowed(const QString &screen, const QString &where, const QString &kind, QString *reason)

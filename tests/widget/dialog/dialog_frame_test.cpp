@@ -1,5 +1,7 @@
 #include "testkit/case_name.h"
+#include "testkit/theme_ways.h"
 #include "testkit/wait.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/button/stable_btn.h"
 #include "widget/dialog/confirm_dialog.h"
@@ -16,6 +18,9 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -322,6 +327,57 @@ TEST_F(DialogFrameTest, DangerUsesTheErrorColour)
     dialog->open();
     EXPECT_EQ(dialog->confirmButton()->currentFill(), themes::colorError());
     dialog->dismiss();
+}
+
+// A filled button of a theme's colour fills with the colour of the theme it shows in, whether it was made
+// in it or the theme switched while it showed.
+TEST_F(DialogFrameTest, FilledButtonsFollowTheThemeStartedInOrSwitchedTo)
+{
+    struct Case
+    {
+        const char *name;
+        // The button, and the dialog that holds it (none: the button alone).
+        std::function<std::pair<ModalBtn *, BaseDialog *>()> make;
+        std::function<QColor()> expected;
+    };
+    const Case cases[] = {
+        {"the theme's button colour",
+            [] {
+                return std::pair<ModalBtn *, BaseDialog *>(
+                    new ModalBtn(QStringLiteral("确定"), true, {}), nullptr);
+            },
+            [] { return themes::colorBtnActivate(); }},
+        {"the theme's primary colour",
+            [] {
+                auto *button = new ModalBtn(QStringLiteral("知道了"), true, {});
+                button->setActiveColor(themes::colorPrimary);
+                return std::pair<ModalBtn *, BaseDialog *>(button, nullptr);
+            },
+            [] { return themes::colorPrimary(); }},
+        {"a danger dialog's confirm button",
+            [] {
+                auto *dialog
+                    = ConfirmDialog::danger(QStringLiteral("删除"), QStringLiteral("删除后不可恢复"));
+                dialog->open();
+                return std::pair<ModalBtn *, BaseDialog *>(dialog->confirmButton(), dialog);
+            },
+            [] { return themes::colorError(); }},
+    };
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            ThemeProvider::instance()->changeTheme(way.startIn);
+            const auto [button, dialog] = c.make();
+            ThemeProvider::instance()->changeTheme(way.showIn);
+            EXPECT_EQ(button->currentFill().name(QColor::HexArgb), c.expected().name(QColor::HexArgb));
+            if (dialog)
+                dialog->dismiss();
+            else
+                delete button;
+        }
+    }
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
 }
 
 // "确定" follows the field: a text given to the dialog can be confirmed as it opens, an emptied field

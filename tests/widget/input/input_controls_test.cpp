@@ -1,4 +1,7 @@
+#include "testkit/contrast.h"
 #include "testkit/wait.h"
+#include "tool/theme/theme_provider.h"
+#include "tool/theme/themes.h"
 #include "widget/button/select_menu_panel.h"
 #include "widget/input/app_input.h"
 #include "widget/input/app_input_bar.h"
@@ -109,6 +112,24 @@ TEST_F(InputControlsTest, TheVolumeBarEnablesCreateWhileItHoldsText)
     EXPECT_EQ(bar->text().size(), 30);
     QTest::mouseClick(bar->createButton(), Qt::LeftButton);
     EXPECT_EQ(created, 1);
+}
+
+// "创建" is faint while it cannot create, in either theme; at night it stands out from the page about as
+// much as by day (it was drawn in a button's fill colour, which at night is the page's own).
+TEST_F(InputControlsTest, TheVolumeBarsIdleCreateReadsAtNightAsByDay)
+{
+    auto contrastIn = [](const QString &theme) {
+        ThemeProvider::instance()->changeTheme(theme);
+        AppInputBar bar([] {});
+        EXPECT_FALSE(bar.createEnabled());
+        return testkit::contrastRatio(
+            bar.createButton()->palette().color(QPalette::WindowText), themes::colorBackground());
+    };
+    const double day = contrastIn(QStringLiteral("day"));
+    const double night = contrastIn(QStringLiteral("night"));
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
+    EXPECT_GT(day, 1.2) << "faint, yet seen";
+    EXPECT_GE(night, 0.9 * day);
 }
 
 TEST_F(InputControlsTest, FormattersControlCharactersAndHugePastes)

@@ -142,7 +142,7 @@ void GoodsView::refresh()
         auto *button = new ModalBtn(soldOut ? QStringLiteral("抢完了") : QStringLiteral("兑换"), true, {});
         button->setFixedSize(60, 28);
         if (soldOut)
-            button->setActiveColor(themes::colorBtnInactivate());
+            button->setActiveColor(themes::colorBtnInactivate);
         const GoodsDto record = goods;
         QPointer<GoodsView> self(this);
         button->setOnPressed([self, record] {

@@ -51,6 +51,7 @@ WriteFooterBar::WriteFooterBar(
     _lineSlot = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
     row->addItem(_lineSlot);
     // Fixed in both directions, so that the tick of each second repaints the clock alone.
+    _clock->setObjectName(QStringLiteral("WriteFooterClock"));
     _clock->setFixedSize(150, barHeight);
     _clock->setAlignment(Qt::AlignCenter);
     _clock->setFont(font);

@@ -36,7 +36,7 @@ WriteGuideTip::WriteGuideTip(std::function<void()> onDismiss, QWidget *parent)
     ThemedText::followColour(_text, QPalette::WindowText, [] { return themes::colorLight(); });
     _dismiss->setFixedSize(56, 24);
     _dismiss->setFeedbackRadius(12);
-    _dismiss->setActiveColor(themes::colorPrimary());
+    _dismiss->setActiveColor(themes::colorPrimary);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(12);

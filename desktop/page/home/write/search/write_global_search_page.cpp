@@ -3,6 +3,7 @@
 #include "desktop/page/home/write/search/global_search_hit_delegate.h"
 #include "desktop/page/home/write/search/vm/write_global_search_opening.h"
 #include "tool/route/routes.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "widget/editor/replace_text.h"
 #include "widget/icon/glyphs.h"
@@ -23,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace {
 
 QColor withAlpha(QColor color, qreal alpha)
@@ -38,19 +41,25 @@ void setPixelSize(QWidget *widget, int pixels)
     widget->setFont(font);
 }
 
-void paintArrow(QToolButton *button, bool active)
+// An arrow that can move is drawn in the active colour with a hand, one that cannot in the inactive colour.
+QColor arrowColour(bool active)
 {
-    QPalette palette = button->palette();
-    palette.setColor(
-        QPalette::ButtonText, active ? themes::colorIconActivate() : themes::colorIconInactivate());
-    button->setPalette(palette);
-    button->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    return active ? themes::colorIconActivate() : themes::colorIconInactivate();
 }
 
-QToolButton *toolButton(uint glyph, qreal glyphSize, const QString &name, QWidget *parent)
+void paintArrow(QToolButton *button, bool active)
+{
+    button->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (auto *glyph = button->findChild<GlyphIcon *>())
+        glyph->update();
+}
+
+QToolButton *toolButton(
+    uint glyph, qreal glyphSize, const QString &name, QWidget *parent,
+    std::function<QColor()> colour = [] { return themes::colorIconActivate(); })
 {
     auto *button = new QToolButton(parent);
-    GlyphIcon::onButton(button, glyph, glyphSize, [] { return themes::colorIconActivate(); });
+    GlyphIcon::onButton(button, glyph, glyphSize, std::move(colour));
     button->setAutoRaise(true);
     button->setToolTip(name);
     button->setAccessibleName(name);
@@ -156,7 +165,11 @@ void WriteGlobalSearchPage::initState()
     connect(hits, &QAbstractItemModel::modelReset, this, &WriteGlobalSearchPage::updateHitList);
     connect(hits, &QAbstractItemModel::rowsInserted, this, &WriteGlobalSearchPage::updateHitList);
     connect(hits, &QAbstractItemModel::rowsRemoved, this, &WriteGlobalSearchPage::updateHitList);
-    updateScope();
+    // The scope buttons take their colours from the theme, again after every switch.
+    ThemeProvider::follow(this, [this] {
+        if (baseVm())
+            updateScope();
+    });
     updateHitList();
     updateOpened();
     updateBottomBar();
@@ -277,8 +290,10 @@ QWidget *WriteGlobalSearchPage::buildBottomBar()
     _replacement->setFixedWidth(159);
     _replacement->setPlaceholderText(QStringLiteral("替换的内容"));
     setPixelSize(_replacement, 12);
-    _previous = toolButton(Glyphs::chevronUp, 14, QStringLiteral("上一个"), bar);
-    _next = toolButton(Glyphs::chevronDown, 14, QStringLiteral("下一个"), bar);
+    _previous = toolButton(Glyphs::chevronUp, 14, QStringLiteral("上一个"), bar,
+        [this] { return arrowColour(baseVm() && vm()->findState().hasPrev); });
+    _next = toolButton(Glyphs::chevronDown, 14, QStringLiteral("下一个"), bar,
+        [this] { return arrowColour(baseVm() && vm()->findState().hasNext); });
     _counter = new QLabel(bar);
     _counter->setMinimumWidth(60);
     _counter->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "desktop/page/home/write/background/write_background.h"
 #include "desktop/page/home/write/write_center_area.h"
+#include "desktop/page/home/write/write_guide_tip.h"
 #include "desktop/page/home/write/write_page_fixture.h"
 #include "desktop/page/home/write/write_plugin_view.h"
 #include "desktop/page/home/write/write_search_view.h"
@@ -8,6 +9,7 @@
 #include "testkit/theme_ways.h"
 #include "tool/theme/app_themes.h"
 #include "tool/theme/themes.h"
+#include "widget/button/stable_btn.h"
 #include "widget/display/number_animation.h"
 #include "widget/editor/editor.h"
 #include "widget/editor/editor_editable_text.h"
@@ -171,6 +173,12 @@ TEST_F(WritePageThemeTest, ThePiecesFollowTheThemeStartedInOrSwitchedTo)
             [] { return themes::colorIconInactivate(); }},
         {"find bar's next arrow", [](WritePage &page) { return findArrow(page, false); },
             [] { return themes::colorIconInactivate(); }},
+        {"guide tip's button",
+            [](WritePage &page) {
+                auto *tip = qobject_cast<WriteGuideTip *>(page.centerArea()->guideTip());
+                return tip ? tip->dismissButton()->currentFill() : QColor();
+            },
+            [] { return themes::colorPrimary(); }},
     };
     const std::int64_t chapterId = createChapter(QStringLiteral("第一章"), QStringLiteral("开头。"));
     for (const testkit::ThemeWay &way : testkit::themeWays()) {

@@ -4,9 +4,13 @@
 #include "global_search_fixture.h"
 #include "module/write/session/article_session.h"
 #include "module/write/session/writer_model.h"
+#include "testkit/theme_ways.h"
 #include "tool/tasks/detach_logged.h"
+#include "tool/theme/theme_provider.h"
+#include "tool/theme/themes.h"
 #include "widget/editor/edit_controller.h"
 #include "widget/editor/replace_text.h"
+#include "widget/icon/icon_font.h"
 #include "widget/route/navigator_view.h"
 #include "widget/route/page_table.h"
 #include "widget/window_fixture.h"
@@ -19,6 +23,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -183,6 +188,54 @@ TEST_F(GlobalSearchPageTest, ThePluginButtonOfTheWritingPageOpensItForTheOpenCha
     ASSERT_TRUE(waitUntil([&] { return !toasts.isEmpty(); }));
     EXPECT_EQ(toasts, QStringList({QStringLiteral("编辑器未打开章节或大纲")}));
     EXPECT_EQ(top(), nullptr);
+}
+
+// The scope buttons and the arrows take the colours of the theme the page shows in, whether it opened in
+// it or the theme switched while it showed.
+TEST_F(GlobalSearchPageTest, ScopesAndArrowsFollowTheThemeStartedInOrSwitchedTo)
+{
+    struct Piece
+    {
+        const char *name;
+        std::function<QColor(WriteGlobalSearchPage *)> shown;
+        std::function<QColor()> expected;
+    };
+    auto glyphColour = [](QToolButton *button) {
+        auto *glyph = button->findChild<GlyphIcon *>();
+        return glyph ? glyph->shownColor() : QColor();
+    };
+    const Piece pieces[] = {
+        {"chosen scope",
+            [](WriteGlobalSearchPage *page) {
+                return page->volumeButton()->palette().color(QPalette::ButtonText);
+            },
+            [] { return themes::colorPrimary(); }},
+        {"other scope",
+            [](WriteGlobalSearchPage *page) {
+                return page->bookButton()->palette().color(QPalette::ButtonText);
+            },
+            [] { return themes::colorText(); }},
+        // Nothing searched yet: neither arrow can move.
+        {"previous arrow", [&](WriteGlobalSearchPage *page) { return glyphColour(page->previousButton()); },
+            [] { return themes::colorIconInactivate(); }},
+        {"next arrow", [&](WriteGlobalSearchPage *page) { return glyphColour(page->nextButton()); },
+            [] { return themes::colorIconInactivate(); }},
+    };
+    chapter(first, QStringLiteral("第1章"), QStringLiteral("夜色很深。"));
+    for (const testkit::ThemeWay &way : testkit::themeWays()) {
+        SCOPED_TRACE(way.name);
+        ThemeProvider::instance()->changeTheme(way.startIn);
+        WriteGlobalSearchPage *page = open({bookId, first});
+        ASSERT_NE(page, nullptr);
+        ThemeProvider::instance()->changeTheme(way.showIn);
+        for (const Piece &piece : pieces) {
+            SCOPED_TRACE(piece.name);
+            EXPECT_EQ(piece.shown(page).name(QColor::HexArgb), piece.expected().name(QColor::HexArgb));
+        }
+        page->closeButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return top() != page; }));
+    }
+    ThemeProvider::instance()->changeTheme(QStringLiteral("day"));
 }
 
 } // namespace
