@@ -33,10 +33,10 @@ QCoro::Task<> deliver(QCoro::Task<QList<TextPage>> fetching, QPointer<NovelReade
 
 } // namespace
 
-NovelReaderPageTurn::NovelReaderPageTurn(NovelReader *reader, QColor background, QWidget *parent)
+NovelReaderPageTurn::NovelReaderPageTurn(NovelReader *reader, ThemeColour background, QWidget *parent)
     : QWidget(parent)
     , _reader(reader)
-    , _background(std::move(background))
+    , _background(background.orElse([] { return QColor(Qt::white); }))
 {
     setFocusPolicy(Qt::StrongFocus);
 }
@@ -186,7 +186,7 @@ void NovelReaderPageTurn::prependPages(QList<TextPage> pages)
 void NovelReaderPageTurn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), _background);
+    painter.fillRect(rect(), _background());
     const QStringList lines = _index < 0 ? placeholder() : QStringList();
     if (lines.isEmpty())
         return;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "module/book/reader/text_page.h"
+#include "widget/display/themed_text.h"
 
 #include <QColor>
 #include <QList>
 #include <QWidget>
+
+#include <functional>
 
 class NovelReader;
 class PageTurnEffectWithTextPage;
@@ -20,7 +23,8 @@ class NovelReaderPageTurn : public QWidget
 public:
     static constexpr int maxPages = 20;
 
-    NovelReaderPageTurn(NovelReader *reader, QColor background, QWidget *parent = nullptr);
+    // The pages lie on the colour `background` answers at each paint.
+    NovelReaderPageTurn(NovelReader *reader, ThemeColour background, QWidget *parent = nullptr);
 
     // The page shown, or none while loading or for a book without chapters.
     std::optional<TextPage> currentPage() const;
@@ -57,7 +61,7 @@ private:
     void endDrag();
 
     NovelReader *_reader;
-    QColor _background;
+    std::function<QColor()> _background;
     QList<PageTurnEffectWithTextPage *> _views; // the pages, their painted views and controllers
     int _index = -1;
     bool _loaded = false;

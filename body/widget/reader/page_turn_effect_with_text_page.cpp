@@ -42,11 +42,11 @@ void paintShadow(QPainter &painter, const QRectF &rect, double a, double b)
 } // namespace
 
 PageTurnEffectWithTextPage::PageTurnEffectWithTextPage(
-    TextPage page, PageStyle style, QColor background, QWidget *parent)
+    TextPage page, PageStyle style, ThemeColour background, QWidget *parent)
     : QWidget(parent)
     , _page(std::move(page))
     , _style(std::move(style))
-    , _background(std::move(background))
+    , _background(background.orElse([] { return QColor(Qt::white); }))
     , _animation(new QVariantAnimation(this))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -123,14 +123,18 @@ void PageTurnEffectWithTextPage::paintText(QPainter &painter) const
 
 const QImage &PageTurnEffectWithTextPage::cachedImage()
 {
+    const QColor background = _background();
+    if (background != _imageBackground)
+        _image = QImage();
     if (_image.isNull() && !size().isEmpty()) {
         QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(_background);
+        image.fill(background);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
         paintText(painter);
         painter.end();
         _image = std::move(image);
+        _imageBackground = background;
     }
     return _image;
 }
@@ -146,7 +150,7 @@ void PageTurnEffectWithTextPage::paintEvent(QPaintEvent *)
     QPainter painter(this);
     if (_value < 1)
         paintShadow(painter, visible, a, b);
-    painter.fillRect(visible, _background);
+    painter.fillRect(visible, _background());
     if (_value <= 0.99) {
         const QImage &image = cachedImage();
         if (image.isNull())

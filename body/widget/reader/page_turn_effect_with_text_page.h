@@ -1,15 +1,19 @@
 #pragma once
 
 #include "module/book/reader/text_page.h"
+#include "widget/display/themed_text.h"
 
 #include <QColor>
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class QVariantAnimation;
 
 // One page of the preview. Its value runs from 1 (flat and visible) to 0 (turned away); between the
 // two the page curls to the left and is drawn from a cached picture of its text in one-pixel strips.
+// Its paper takes the colour `background` answers at each paint (a theme's colour follows a switch).
 class PageTurnEffectWithTextPage : public QWidget
 {
     Q_OBJECT
@@ -19,7 +23,8 @@ public:
     static constexpr double curl = 0.18;
     static constexpr int turnMs = 300;
 
-    PageTurnEffectWithTextPage(TextPage page, PageStyle style, QColor background, QWidget *parent = nullptr);
+    PageTurnEffectWithTextPage(
+        TextPage page, PageStyle style, ThemeColour background, QWidget *parent = nullptr);
 
     const TextPage &page() const { return _page; }
     double value() const { return _value; }
@@ -45,8 +50,9 @@ private:
 
     TextPage _page;
     PageStyle _style;
-    QColor _background;
+    std::function<QColor()> _background;
     double _value = 1;
     QImage _image;
+    QColor _imageBackground;
     QVariantAnimation *_animation;
 };

@@ -20,11 +20,14 @@
 #include "widget/overlay/overlay_host.h"
 #include "widget/route/navigator_view.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,6 +46,11 @@ using screen_colours::ShownText;
 constexpr double kReadable = 3.0;
 constexpr double kAsByDay = 0.8;
 
+// A screen has settled once what the check reads stayed alike this long; a screen still changing
+// after the bound is read as it is then.
+constexpr int kStillMs = 250;
+constexpr int kSettleBoundMs = 5000;
+
 // What the check leaves alone, each with its reason: the screen (any when empty), a part of the
 // widget's place, the kind of fault ("contrast", "switch" or "back"), and why.
 struct Allowed
@@ -53,34 +61,21 @@ struct Allowed
     const char *reason;
 };
 
-// Known to differ still: each is to be mended and then taken out of this table.
-constexpr const char *leftOver = "known, not yet mended";
 // A page laid over the writing page as a veil counts the writing page's clock, which ticks between
 // readings, among its own pixels.
 constexpr const char *clockBehind
     = "the writing page's clock shows through the veil, at the time it was read";
 
 const Allowed allowed[] = {
-    {"", "Clock", "switch", "the clock shows the time of the moment it was read"},
-    {"", "Clock", "back", "the clock shows the time of the moment it was read"},
     {"", "TextMore#cacheRow", "switch",
         "the cache row shows the cache's size, which the walk's own log grows"},
-    {"数据统计", "QChartView/QWidget", "back", leftOver},
-    {"拼字规则", "QFrame/QLabel", "back", leftOver},
-    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "back", clockBehind},
-    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "back", clockBehind},
-    {"数据统计", "QChartView/QWidget", "switch", leftOver},
-    {"拼字规则", "QFrame/QLabel", "switch", leftOver},
-    {"拼字设置", "SpellingSettingDialog/QWidget", "switch", leftOver},
-    {"创建房间", "QWidget/QWidget", "switch", leftOver},
-    {"创建房间", "QWidget/InputBox", "switch", leftOver},
-    {"创建房间", "InputBox/QLineEdit", "switch", leftOver},
-    {"搜索房间", "InputBox/QLineEdit", "switch", leftOver},
-    {"拼字记录", "QWidget/QWidget", "switch", leftOver},
-    {"书籍预览", "NovelReaderPageTurn/PageTurnEffectWithTextPage", "switch", leftOver},
+    {"工作区", "WorkspaceSettingPage", "back", clockBehind},
     {"工作区", "WorkspaceSettingPage", "switch", clockBehind},
+    {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "back", clockBehind},
     {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "switch", clockBehind},
+    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "back", clockBehind},
     {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "switch", clockBehind},
+    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "back", clockBehind},
     {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "switch", clockBehind},
 };
 
@@ -122,6 +117,24 @@ QByteArray png(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// The places whose texts differ between two readings of a screen: a text that tells the time of the
+// reading (a clock) is another text each time, and its widget's pixels with it.
+QSet<QString> retoldPlaces(const QList<ShownText> &first, const QList<ShownText> &second)
+{
+    QHash<QString, QStringList> firstTexts;
+    QHash<QString, QStringList> secondTexts;
+    for (const ShownText &text : first)
+        firstTexts[text.where] << text.text;
+    for (const ShownText &text : second)
+        secondTexts[text.where] << text.text;
+    QSet<QString> retold;
+    for (auto [where, texts] : firstTexts.asKeyValueRange()) {
+        if (secondTexts.value(where) != texts)
+            retold.insert(where);
+    }
+    return retold;
 }
 
 // What was read of a screen by day and after the switch to night.
@@ -178,7 +191,7 @@ protected:
         navigator->push(QStringLiteral("/home"));
         auto *view = new NavigatorView(navigator, desktopPages(), std::nullopt, window);
         view->setGeometry(window->rect());
-        new OverlayHost(window);
+        overlay = new OverlayHost(window);
         ApplicationTheme::follow(window);
         window->show();
         stage.window = window;
@@ -204,27 +217,45 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The window's picture once it has stopped changing: what an author sees when the screen has
-    // settled (its entry animation run, its rows read).
-    QImage settled()
+    // The window's picture once the screen has settled, as an author sees it: what was closed is
+    // deleted, every entry animation has run, no toast (of this screen or one before) lies over it, and
+    // what the check reads has stayed alike for a while of events. A screen that keeps changing on its
+    // own (a ring that turns) is read as it is when the bound runs out.
+    QImage settled(QWidget *root)
     {
-        QImage last;
-        QElapsedTimer since;
-        QImage shown;
-        waitUntil([&] {
-            if (!shown.isNull())
-                return true;
-            if (since.isValid() && since.elapsed() < 150)
-                return false;
-            const QImage now = window->grab().toImage();
-            const bool still = !last.isNull() && screen_colours::differingShare(last, now) < 0.0005;
-            last = now;
-            since.start();
-            if (still)
-                shown = now;
-            return still;
+        waitUntil([this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !animating() && !overlay->toastVisible();
         });
-        return shown.isNull() ? last : shown;
+        const QStringList skip = skipFor(root);
+        QImage last = window->grab().toImage();
+        QElapsedTimer still;
+        still.start();
+        QElapsedTimer bound;
+        bound.start();
+        while (still.elapsed() < kStillMs) {
+            if (bound.elapsed() > kSettleBoundMs) {
+                std::printf("  did not settle in %d ms\n", kSettleBoundMs);
+                break;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(10);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QImage now = window->grab().toImage();
+            if (!screen_colours::changedWidgets(root, last, now, skip).isEmpty())
+                still.start();
+            last = std::move(now);
+        }
+        return last;
+    }
+
+    // Whether an animation under the window runs still (one that loops for ever is not waited for).
+    bool animating() const
+    {
+        const QList<QAbstractAnimation *> animations = window->findChildren<QAbstractAnimation *>();
+        return std::any_of(animations.cbegin(), animations.cend(), [](const QAbstractAnimation *animation) {
+            return animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0;
+        });
     }
 
     void keep(const QString &name, const QString &way, const QImage &image)
@@ -253,6 +284,38 @@ protected:
         faults << QStringLiteral("%1 (%2): %3").arg(screen, kind, line);
     }
 
+    // The widgets whose paint differs between two readings of the screen. A widget whose texts were
+    // retold in between (a clock) is judged by its texts' colours, paired in order, not by its pixels.
+    void comparePictures(const QString &screen, QWidget *root, const QString &kind, const QString &way,
+        const QImage &first, const QList<ShownText> &firstTexts, const QImage &second,
+        const QList<ShownText> &secondTexts)
+    {
+        const QSet<QString> retold = retoldPlaces(firstTexts, secondTexts);
+        for (const auto &changed : screen_colours::changedWidgets(root, first, second, skipFor(root))) {
+            if (!retold.contains(changed.where))
+                fault(screen, changed.where, kind,
+                    QStringLiteral("%1, %2 differs in %3 pixels")
+                        .arg(way, changed.where)
+                        .arg(changed.pixels));
+        }
+        for (const QString &where : retold) {
+            QList<ShownText> before;
+            QList<ShownText> after;
+            for (const ShownText &text : firstTexts)
+                if (text.where == where)
+                    before << text;
+            for (const ShownText &text : secondTexts)
+                if (text.where == where)
+                    after << text;
+            for (qsizetype i = 0; i < std::min(before.size(), after.size()); ++i) {
+                if (!sameColour(before[i].background, after[i].background)
+                    || std::abs(before[i].contrast - after[i].contrast) > 0.2 * before[i].contrast)
+                    fault(screen, where, kind,
+                        QStringLiteral("%1: %2; before: %3").arg(way, after[i].line(), before[i].line()));
+            }
+        }
+    }
+
     // Night texts against their day selves.
     void checkContrast(const QString &screen, const QString &way, const QList<ShownText> &night,
         const QHash<QString, ShownText> &day)
@@ -272,6 +335,7 @@ protected:
 
     Stage stage;
     QWidget *window = nullptr;
+    OverlayHost *overlay = nullptr;
     RouteNavigator *navigator = nullptr;
     QString shots;
     QStringList faults;
@@ -313,30 +377,31 @@ TEST_F(ScreensThemeTest, EveryScreenReadsWellAtNightAndFollowsASwitch)
             SCOPED_TRACE(screen.name.toStdString());
             std::printf("by day: %s\n", qPrintable(screen.name));
             std::fflush(stdout);
+            QElapsedTimer taken;
+            taken.start();
             QWidget *root = screen.open(stage);
             if (!root) {
                 faults << screen.name + QStringLiteral(": does not open");
                 continue;
             }
             DayReading reading;
-            const QImage day = settled();
+            const QImage day = settled(root);
             reading.day = screen_colours::shownTexts(root, day, skipFor(root));
             useTheme(QStringLiteral("night"));
-            const QImage switched = settled();
+            const QImage switched = settled(root);
             reading.switched = screen_colours::shownTexts(root, switched, skipFor(root));
             useTheme(QStringLiteral("day"));
-            const QImage back = settled();
-            for (const auto &changed : screen_colours::changedWidgets(root, day, back, skipFor(root)))
-                fault(screen.name, changed.where, QStringLiteral("back"),
-                    QStringLiteral("switched back to day, %1 differs from the day in %2 pixels")
-                        .arg(changed.where)
-                        .arg(changed.pixels));
+            const QImage back = settled(root);
+            comparePictures(screen.name, root, QStringLiteral("back"), QStringLiteral("switched back to day"),
+                day, reading.day, back, screen_colours::shownTexts(root, back, skipFor(root)));
             keep(screen.name, QStringLiteral("day"), day);
             keep(screen.name, QStringLiteral("switched"), switched);
+            keep(screen.name, QStringLiteral("back"), back);
             reading.switchedPicture = png(switched);
             readings.insert(screen.name, reading);
             if (screen.close)
                 screen.close(stage, root);
+            std::printf("  read in %lld ms\n", taken.elapsed());
         }
     }
     screen_catalogue::leaveWritingPage(stage);
@@ -354,13 +419,15 @@ TEST_F(ScreensThemeTest, EveryScreenReadsWellAtNightAndFollowsASwitch)
             SCOPED_TRACE(screen.name.toStdString());
             std::printf("at night: %s\n", qPrintable(screen.name));
             std::fflush(stdout);
+            QElapsedTimer taken;
+            taken.start();
             QWidget *root = screen.open(stage);
             if (!root) {
                 faults << screen.name + QStringLiteral(": does not open at night");
                 continue;
             }
             const DayReading &reading = readings[screen.name];
-            const QImage night = settled();
+            const QImage night = settled(root);
             keep(screen.name, QStringLiteral("night"), night);
             const QList<ShownText> started = screen_colours::shownTexts(root, night, skipFor(root));
             const QHash<QString, ShownText> day = byPlace(reading.day);
@@ -379,14 +446,12 @@ TEST_F(ScreensThemeTest, EveryScreenReadsWellAtNightAndFollowsASwitch)
                             .arg(other->line(), text.line()));
             }
             const QImage switchedPicture = QImage::fromData(reading.switchedPicture, "PNG");
-            for (const auto &changed :
-                screen_colours::changedWidgets(root, switchedPicture, night, skipFor(root)))
-                fault(screen.name, changed.where, QStringLiteral("switch"),
-                    QStringLiteral("switched to night, %1 differs from night at start in %2 pixels")
-                        .arg(changed.where)
-                        .arg(changed.pixels));
+            comparePictures(screen.name, root, QStringLiteral("switch"),
+                QStringLiteral("switched to night (before), at night from the start"), switchedPicture,
+                reading.switched, night, started);
             if (screen.close)
                 screen.close(stage, root);
+            std::printf("  read in %lld ms\n", taken.elapsed());
         }
     }
     screen_catalogue::leaveWritingPage(stage);

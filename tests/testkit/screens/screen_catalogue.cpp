@@ -71,6 +71,16 @@ template<typename T> T *find(const Stage &stage)
     return found.isEmpty() ? nullptr : found.last();
 }
 
+// Waits until no T is left in the window. A page the navigator leaves is deleted later, at a turn of
+// an event loop, which waiting here outside any loop does not take: that deletion is made now.
+template<typename T> void waitGone(const Stage &stage)
+{
+    waitUntil([&stage] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return find<T>(stage) == nullptr;
+    });
+}
+
 HomePage *home(const Stage &stage)
 {
     return find<HomePage>(stage);
@@ -161,7 +171,7 @@ template<typename P> Screen routePage(QString name, Place place, std::function<v
         },
         [](const Stage &stage, QWidget *) {
             Routes::routeBack();
-            waitUntil([&stage] { return find<P>(stage) == nullptr; });
+            waitGone<P>(stage);
         }};
 }
 
@@ -260,7 +270,7 @@ QWidget *openWritingPage(const Stage &stage)
 void leaveWritingPage(const Stage &stage)
 {
     Routes::routeBack();
-    waitUntil([&stage] { return writing(stage) == nullptr; });
+    waitGone<WritePage>(stage);
 }
 
 QList<Screen> guestScreens()

@@ -56,7 +56,7 @@ int inked(const QImage &image, QColor background, QRect area)
 class NovelReaderPageTurnTest : public ::testing::Test
 {
 protected:
-    void open(int chapterCount, int start)
+    void open(int chapterCount, int start, ThemeColour background = paper)
     {
         QList<NovelChapter> chapters;
         for (int i = 1; i <= chapterCount; ++i) {
@@ -72,7 +72,7 @@ protected:
         reader->setContents(
             chapters, [](NovelChapter c) -> QCoro::Task<QString> { co_return readerProse(int(c.id) * 8); },
             start);
-        view = std::make_unique<NovelReaderPageTurn>(reader.get(), paper);
+        view = std::make_unique<NovelReaderPageTurn>(reader.get(), background);
         view->resize(400, 600);
         view->show();
     }
@@ -266,4 +266,40 @@ TEST_F(NovelReaderPageTurnTest, APagePaintsItsTextAndFooterFlatAndOnlyItsVisible
     EXPECT_EQ(inked(turning, Qt::transparent, QRect(visible + 40, 0, 400 - visible - 40, 600)), 0)
         << "nothing right of the page and its shadow";
     EXPECT_GT(inked(turning, paper, QRect(0, 54, visible, 400)), 100) << "the strips of the cached page";
+}
+
+// The paper takes the colour its source answers at each paint, as a theme's colour does after a switch:
+// the view, a flat page and a turning page drawn from its cached picture alike.
+TEST_F(NovelReaderPageTurnTest, ThePaperTakesTheColourItsSourceAnswersNow)
+{
+    const QColor night(0x24, 0x26, 0x2B);
+    QColor current = paper;
+    open(3, 2, [&current] { return current; });
+    ASSERT_TRUE(loaded());
+    const QList<TextPage> pages = view->pages();
+    ASSERT_FALSE(pages.isEmpty());
+    PageTurnEffectWithTextPage page(pages.first(), reader->pageStyle(), [&current] { return current; });
+    page.resize(400, 600);
+    const auto paint = [&page](double value) {
+        page.setValue(value);
+        QImage image(page.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        page.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    };
+    // Of the turning page: the pixels of that colour, the cached picture's strips among them.
+    const QRect turning(0, 0, int(PageTurnEffectWithTextPage::visibleWidth(400, 0.5)), 600);
+    const auto turningIn = [&](const QColor &colour) {
+        return turning.width() * turning.height() - inked(paint(0.5), colour, turning);
+    };
+    // Drawn once in the first colour, the cached picture included.
+    EXPECT_EQ(paint(1).pixelColor(2, 2), paper);
+    EXPECT_GT(turningIn(paper), 1000);
+    EXPECT_EQ(view->grab().toImage().pixelColor(2, 2), paper);
+
+    current = night;
+    EXPECT_EQ(paint(1).pixelColor(2, 2), night) << "a flat page";
+    EXPECT_EQ(turningIn(paper), 0) << "a turning page's cached picture";
+    EXPECT_GT(turningIn(night), 1000);
+    EXPECT_EQ(view->grab().toImage().pixelColor(2, 2), night) << "the view";
 }

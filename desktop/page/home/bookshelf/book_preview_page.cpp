@@ -171,7 +171,7 @@ void BookPreviewPage::contentsLoaded()
         },
         model->startIndex());
     _reader->setSize(readerSize.width(), readerSize.height());
-    _pageTurn = new NovelReaderPageTurn(_reader, themes::colorDialogBackground(), _readerArea);
+    _pageTurn = new NovelReaderPageTurn(_reader, themes::colorDialogBackground, _readerArea);
     _pageTurn->setGeometry(_readerArea->rect());
     _pageTurn->show();
     _pageTurn->setFocus();

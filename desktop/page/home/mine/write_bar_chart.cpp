@@ -2,8 +2,10 @@
 
 #include "desktop/page/home/mine/chart/bar_chart_plot.h"
 #include "tool/part/part_library.h"
+#include "tool/theme/theme_provider.h"
 #include "tool/theme/themes.h"
 #include "util/app_exception.h"
+#include "widget/display/themed_text.h"
 
 #include <QCursor>
 #include <QLabel>
@@ -28,6 +30,8 @@ WriteBarChart::WriteBarChart(QWidget *parent)
     setFixedHeight(chartHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    // The axes' labels and lines are drawn in the theme's colours: drawn again at a switch.
+    ThemeProvider::follow(this, [this] { draw(); });
 }
 
 WriteBarChart::~WriteBarChart() = default;
@@ -58,8 +62,8 @@ void WriteBarChart::makePlot()
         _missing->setTextFormat(Qt::PlainText);
         _missing->setAlignment(Qt::AlignCenter);
         _missing->setWordWrap(true);
-        _missing->setStyleSheet(
-            QStringLiteral("color:%1;").arg(themes::colorTextDisable().name(QColor::HexArgb)));
+        ThemedText::followSheet(_missing,
+            [] { return QStringLiteral("color:%1;").arg(themes::colorTextDisable().name(QColor::HexArgb)); });
         layout()->addWidget(_missing);
     }
 }
