@@ -97,6 +97,8 @@ QStringList PageTurnEffectWithTextPage::infoTexts() const
 
 void PageTurnEffectWithTextPage::paintText(QPainter &painter) const
 {
+    // The page's ink: a picture's painter would otherwise draw in black whatever the theme.
+    painter.setPen(palette().color(foregroundRole()));
     for (const TextLine &line : _page.lines) {
         QFont font = line.isTitle ? _style.title.font : _style.content.font;
         if (line.letterSpacing && std::abs(*line.letterSpacing) > 0.1)
@@ -124,7 +126,8 @@ void PageTurnEffectWithTextPage::paintText(QPainter &painter) const
 const QImage &PageTurnEffectWithTextPage::cachedImage()
 {
     const QColor background = _background();
-    if (background != _imageBackground)
+    const QColor ink = palette().color(foregroundRole());
+    if (background != _imageBackground || ink != _imageInk)
         _image = QImage();
     if (_image.isNull() && !size().isEmpty()) {
         QImage image(size(), QImage::Format_ARGB32_Premultiplied);
@@ -135,6 +138,7 @@ const QImage &PageTurnEffectWithTextPage::cachedImage()
         painter.end();
         _image = std::move(image);
         _imageBackground = background;
+        _imageInk = ink;
     }
     return _image;
 }

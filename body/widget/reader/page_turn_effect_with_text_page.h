@@ -54,5 +54,6 @@ private:
     double _value = 1;
     QImage _image;
     QColor _imageBackground;
+    QColor _imageInk;
     QVariantAnimation *_animation;
 };

@@ -302,4 +302,17 @@ TEST_F(NovelReaderPageTurnTest, ThePaperTakesTheColourItsSourceAnswersNow)
     EXPECT_EQ(turningIn(paper), 0) << "a turning page's cached picture";
     EXPECT_GT(turningIn(night), 1000);
     EXPECT_EQ(view->grab().toImage().pixelColor(2, 2), night) << "the view";
+
+    // The text of a turning page is in the page's own ink, as on a flat page: light on the night's paper.
+    QPalette light = page.palette();
+    light.setColor(QPalette::WindowText, QColor(0xD8, 0xDA, 0xDE));
+    page.setPalette(light);
+    const QImage turned = paint(0.5);
+    int dark = 0;
+    for (int y = turning.top(); y <= turning.bottom(); ++y)
+        for (int x = turning.left(); x <= turning.right(); ++x)
+            dark += qGray(turned.pixel(x, y)) < 0x18;
+    EXPECT_EQ(dark, 0) << "no black text on the night's paper";
+    EXPECT_GT(turningIn(night), 1000);
+    EXPECT_GT(turning.width() * turning.height() - turningIn(night), 100) << "the text is drawn";
 }
