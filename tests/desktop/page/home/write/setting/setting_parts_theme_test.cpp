@@ -9,6 +9,7 @@
 #include "tool/theme/theme_provider.h"
 #include "widget/display/application_theme.h"
 
+#include <QFrame>
 #include <QImage>
 
 #include <functional>
