@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPainter>
 #include <QSet>
 #include <QThread>
 
@@ -61,22 +62,9 @@ struct Allowed
     const char *reason;
 };
 
-// A page laid over the writing page as a veil counts the writing page's clock, which ticks between
-// readings, among its own pixels.
-constexpr const char *clockBehind
-    = "the writing page's clock shows through the veil, at the time it was read";
-
 const Allowed allowed[] = {
     {"", "TextMore#cacheRow", "switch",
         "the cache row shows the cache's size, which the walk's own log grows"},
-    {"工作区", "WorkspaceSettingPage", "back", clockBehind},
-    {"工作区", "WorkspaceSettingPage", "switch", clockBehind},
-    {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "back", clockBehind},
-    {"章节历史", "ChapterHistoryPage#ChapterHistoryPage", "switch", clockBehind},
-    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "back", clockBehind},
-    {"章节回收站", "ChapterTrashPage#ChapterTrashPage", "switch", clockBehind},
-    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "back", clockBehind},
-    {"全文搜索", "WriteGlobalSearchPage#WriteGlobalSearchPage", "switch", clockBehind},
 };
 
 bool isAllowed(const QString &screen, const QString &where, const QString &kind, QString *reason)
@@ -284,6 +272,19 @@ protected:
         faults << QStringLiteral("%1 (%2): %3").arg(screen, kind, line);
     }
 
+    // The writing page's clock ticks under a page laid over it as a veil, which would count the new
+    // time as a change of its own: the clock's box is left out of the picture.
+    QImage withoutClocksBelow(QWidget *root, QImage picture) const
+    {
+        for (QWidget *clock : window->findChildren<QWidget *>(QStringLiteral("WriteFooterClock"))) {
+            if (!clock->isVisible() || root == clock || root->isAncestorOf(clock))
+                continue;
+            QPainter painter(&picture);
+            painter.fillRect(QRect(clock->mapTo(window, QPoint()), clock->size()), Qt::black);
+        }
+        return picture;
+    }
+
     // The widgets whose paint differs between two readings of the screen. A widget whose texts were
     // retold in between (a clock) is judged by its texts' colours, paired in order, not by its pixels.
     void comparePictures(const QString &screen, QWidget *root, const QString &kind, const QString &way,
@@ -291,7 +292,8 @@ protected:
         const QList<ShownText> &secondTexts)
     {
         const QSet<QString> retold = retoldPlaces(firstTexts, secondTexts);
-        for (const auto &changed : screen_colours::changedWidgets(root, first, second, skipFor(root))) {
+        for (const auto &changed : screen_colours::changedWidgets(
+                 root, withoutClocksBelow(root, first), withoutClocksBelow(root, second), skipFor(root))) {
             if (!retold.contains(changed.where))
                 fault(screen, changed.where, kind,
                     QStringLiteral("%1, %2 differs in %3 pixels")

@@ -30,8 +30,12 @@ WriteBarChart::WriteBarChart(QWidget *parent)
     setFixedHeight(chartHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The axes' labels and lines are drawn in the theme's colours: drawn again at a switch.
-    ThemeProvider::follow(this, [this] { draw(); });
+    // The axes' labels and lines are drawn in the theme's colours: drawn again at a switch, once
+    // there are bars to draw.
+    ThemeProvider::follow(this, [this] {
+        if (_drawn)
+            draw();
+    });
 }
 
 WriteBarChart::~WriteBarChart() = default;
