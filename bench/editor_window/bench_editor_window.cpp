@@ -878,6 +878,13 @@ Figures figuresOf(std::vector<long long> nanos)
     return {at(0.50), at(0.90), at(0.99), double(nanos.back()) / 1e6};
 }
 
+// Two windows' figures side by side: ours, theirs and the ratios.
+void printPair(const char *what, const Figures &ours, const Figures &theirs)
+{
+    std::printf("  %s: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = %.2f\n", what, ours.p50, theirs.p50,
+        ours.p50 / theirs.p50, ours.p99, theirs.p99, ours.p99 / theirs.p99);
+}
+
 void report(const char *what, const Typist &typist, const std::vector<long long> Typist::*times)
 {
     const Figures f = figuresOf(typist.*times);
@@ -1136,25 +1143,13 @@ int runBenchmark(
     const Figures plainFigures = figuresOf(plain.toRepaint);
     const Figures ourLine = figuresOf(page.toCaretLine);
     const Figures plainLine = figuresOf(plain.toCaretLine);
-    std::printf(
-        "  corvane / QPlainTextEdit, key -> first damage: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
-        "%.2f\n",
-        ourFigures.p50, plainFigures.p50, ourFigures.p50 / plainFigures.p50, ourFigures.p99, plainFigures.p99,
-        ourFigures.p99 / plainFigures.p99);
-    std::printf(
-        "  corvane / QPlainTextEdit, key -> caret's line: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms = "
-        "%.2f\n",
-        ourLine.p50, plainLine.p50, ourLine.p50 / plainLine.p50, ourLine.p99, plainLine.p99,
-        ourLine.p99 / plainLine.p99);
+    printPair("corvane / QPlainTextEdit, key -> first damage", ourFigures, plainFigures);
+    printPair("corvane / QPlainTextEdit, key -> caret's line", ourLine, plainLine);
     if (!paints.empty())
         printPaints(paints);
     if (theirs) {
         const Figures theirLine = figuresOf(focusWriter.toCaretLine);
-        std::printf(
-            "  corvane / FocusWriter, key -> caret's line: p50 %.2f / %.2f ms = %.2f, p99 %.2f / %.2f ms "
-            "= %.2f\n",
-            ourLine.p50, theirLine.p50, ourLine.p50 / theirLine.p50, ourLine.p99, theirLine.p99,
-            ourLine.p99 / theirLine.p99);
+        printPair("corvane / FocusWriter, key -> caret's line", ourLine, theirLine);
         const Figures theirFigures = figuresOf(focusWriter.toRepaint);
         std::printf("  corvane / FocusWriter: p50 %.2f, p90 %.2f, p99 %.2f\n",
             ourFigures.p50 / theirFigures.p50, ourFigures.p90 / theirFigures.p90,

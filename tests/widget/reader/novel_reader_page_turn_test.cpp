@@ -56,6 +56,16 @@ int inked(const QImage &image, QColor background, QRect area)
 class NovelReaderPageTurnTest : public ::testing::Test
 {
 protected:
+    // The page drawn at a point of its turn, on a transparent picture.
+    static QImage paintedAt(PageTurnEffectWithTextPage &page, double value)
+    {
+        page.setValue(value);
+        QImage image(page.size(), QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        page.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+        return image;
+    }
+
     void open(int chapterCount, int start, ThemeColour background = paper)
     {
         QList<NovelChapter> chapters;
@@ -246,13 +256,7 @@ TEST_F(NovelReaderPageTurnTest, APagePaintsItsTextAndFooterFlatAndOnlyItsVisible
         (QStringList {QStringLiteral("第一卷"), QStringLiteral("第3章"), QStringLiteral("3/%1").arg(count),
             QStringLiteral("本章：350字")}));
 
-    const auto paint = [&page](double value) {
-        page.setValue(value);
-        QImage image(page.size(), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        page.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        return image;
-    };
+    const auto paint = [&page](double value) { return paintedAt(page, value); };
     const QRect whole(0, 0, 400, 600);
     const QImage flat = paint(1);
     EXPECT_GT(inked(flat, paper, QRect(24, 54, 352, 400)), 500) << "the text is painted";
@@ -280,13 +284,7 @@ TEST_F(NovelReaderPageTurnTest, ThePaperTakesTheColourItsSourceAnswersNow)
     ASSERT_FALSE(pages.isEmpty());
     PageTurnEffectWithTextPage page(pages.first(), reader->pageStyle(), [&current] { return current; });
     page.resize(400, 600);
-    const auto paint = [&page](double value) {
-        page.setValue(value);
-        QImage image(page.size(), QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        page.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        return image;
-    };
+    const auto paint = [&page](double value) { return paintedAt(page, value); };
     // Of the turning page: the pixels of that colour, the cached picture's strips among them.
     const QRect turning(0, 0, int(PageTurnEffectWithTextPage::visibleWidth(400, 0.5)), 600);
     const auto turningIn = [&](const QColor &colour) {
